@@ -24,7 +24,7 @@ const QString kHelp = QStringLiteral(
     "  --db FILE|URL             an SQLite file (created on first start) or a PostgreSQL URL\n"
     "                            postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?host=/socket/dir]\n"
     "  --peer-ttl HOURS          copies announced within this are listed (default 6)\n"
-    "  --version-text TEXT       the exact body of versionHBL.txt (default 0.2.1.0)\n"
+    "  --version-text TEXT       the exact body of versionHBL.txt (default: this build's version)\n"
     "  --allow-private           list private, loopback and other non-public addresses too\n"
     "  --recheck-hours HOURS     listed servers are asked again this often (default 4)\n"
     "  --probes-per-second N     the most description requests sent per second (default 10; 0 stops\n"
