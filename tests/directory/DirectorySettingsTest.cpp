@@ -40,18 +40,18 @@ TEST(DirectorySettings, ListenAddressesWithTheirPort) {
 TEST(DirectorySettings, AnythingButAPostgresUrlIsAnSqliteFile) {
     for (const char* path :
          {"dir.sqlite", "/var/lib/hublane/dir.sqlite", "postgresql:dir", "./postgresql://x"}) {
-        const auto spec = ParseDatabaseSpec(path);
-        ASSERT_TRUE(spec) << path;
-        EXPECT_EQ(spec->kind, DatabaseSpec::Kind::Sqlite);
-        EXPECT_EQ(spec->file, path);
+        const auto location = ParseDatabaseLocation(path);
+        ASSERT_TRUE(location) << path;
+        EXPECT_EQ(location->kind, DatabaseLocation::Kind::Sqlite);
+        EXPECT_EQ(location->file, path);
     }
-    EXPECT_FALSE(ParseDatabaseSpec(""));
+    EXPECT_FALSE(ParseDatabaseLocation(""));
 }
 
 TEST(DirectorySettings, PostgresUrlsInTheirPieces) {
-    const auto full = ParseDatabaseSpec("postgresql://hub%40lane:p%3Ass@db.example:5433/hublane%20dir");
+    const auto full = ParseDatabaseLocation("postgresql://hub%40lane:p%3Ass@db.example:5433/hublane%20dir");
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->kind, DatabaseSpec::Kind::Postgres);
+    EXPECT_EQ(full->kind, DatabaseLocation::Kind::Postgres);
     EXPECT_EQ(full->user, "hub@lane");
     EXPECT_EQ(full->password, "p:ss");
     EXPECT_EQ(full->host, "db.example");
@@ -59,7 +59,7 @@ TEST(DirectorySettings, PostgresUrlsInTheirPieces) {
     EXPECT_EQ(full->database, "hublane dir");
 
     const auto socket =
-        ParseDatabaseSpec("postgres://hublane@/postgres?host=/tmp/pg&sslmode=disable&port=5439");
+        ParseDatabaseLocation("postgres://hublane@/postgres?host=/tmp/pg&sslmode=disable&port=5439");
     ASSERT_TRUE(socket);
     EXPECT_EQ(socket->user, "hublane");
     EXPECT_EQ(socket->host, "/tmp/pg");
@@ -67,12 +67,12 @@ TEST(DirectorySettings, PostgresUrlsInTheirPieces) {
     EXPECT_EQ(socket->database, "postgres");
     EXPECT_EQ(socket->options, (std::vector<std::pair<std::string, std::string>>{{"sslmode", "disable"}}));
 
-    const auto bare = ParseDatabaseSpec("postgresql://");
+    const auto bare = ParseDatabaseLocation("postgresql://");
     ASSERT_TRUE(bare);
     EXPECT_TRUE(bare->host.empty());
     EXPECT_FALSE(bare->port);
 
-    const auto v6 = ParseDatabaseSpec("postgresql://u@[::1]:5432/d");
+    const auto v6 = ParseDatabaseLocation("postgresql://u@[::1]:5432/d");
     ASSERT_TRUE(v6);
     EXPECT_EQ(v6->host, "::1");
     EXPECT_EQ(v6->port, 5432);
@@ -81,7 +81,7 @@ TEST(DirectorySettings, PostgresUrlsInTheirPieces) {
                             "postgresql://u@h/d?Bad=1", "postgresql://u@h/d?x=a;b", "postgresql://u@h/d%G0",
                             "postgresql://u@h:/d"}) {
         std::string why;
-        EXPECT_FALSE(ParseDatabaseSpec(bad, &why)) << bad;
+        EXPECT_FALSE(ParseDatabaseLocation(bad, &why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
     }
 }
