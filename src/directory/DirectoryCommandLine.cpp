@@ -2,6 +2,7 @@
 #include "directory/DirectoryCommandLine.h"
 
 #include "serverlist/IpFilterFile.h"
+#include "text/ParserOptions.h"
 
 #include <QCommandLineParser>
 #include <cmath>
@@ -11,36 +12,14 @@
 namespace hublane::directory {
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "usage: hublane-directory --listen ADDR:PORT --db FILE|postgresql://USER@HOST:PORT/DBNAME\n"
-    "                         [--peer-ttl HOURS] [--version-text TEXT] [--allow-private]\n"
-    "                         [--recheck-hours HOURS] [--probes-per-second N] [--limit-per-minute N]\n"
-    "                         [--ip-filter FILE]");
-
-const QString kHelp = QStringLiteral(
-    "\n"
-    "The web directory of Hublane copies: liste.php lists verified eD2k servers, listeHBL.php the\n"
-    "copies that announced themselves (connectHB.php), rcv.php takes the servers copies send, and\n"
-    "versionHBL.txt gives the current version. One log line per request goes to standard error;\n"
-    "SIGTERM or SIGINT ends it cleanly.\n"
-    "\n"
-    "  --listen ADDR:PORT        address and port to serve (IPv6 as [ADDR]:PORT)\n"
-    "  --db FILE|URL             an SQLite file (created on first start) or a PostgreSQL URL\n"
-    "                            postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?host=/socket/dir]\n"
-    "  --peer-ttl HOURS          copies announced within this are listed (default 6)\n"
-    "  --version-text TEXT       the exact body of versionHBL.txt (default: this build's version)\n"
-    "  --allow-private           list private, loopback and other non-public addresses too\n"
-    "  --recheck-hours HOURS     listed servers are asked again this often (default 4)\n"
-    "  --probes-per-second N     the most description requests sent per second (default 10; 0 stops\n"
-    "                            verification)\n"
-    "  --limit-per-minute N      rcv.php and connectHB.php requests per address and minute, each\n"
-    "                            (default 60; 0 for no limit)\n"
-    "  --ip-filter FILE          never list, store or probe a server or copy this IP filter list\n"
-    "                            blocks (ipfilter.dat or guarding.p2p forms, gzip too)\n"
-    "  --help                    this text\n");
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 CommandLineExit Usage(const QString& reason) {
-    return {kExitUsage, QStringLiteral("hublane-directory: %1\n%2\n").arg(reason, kUsage)};
+    return {
+        kExitUsage,
+        QStringLiteral("hublane-directory: %1\n%2\n").arg(reason, Text(text::UsageLine(DirectoryCommand())))};
 }
 
 // A positive number of hours as milliseconds (at most ten years); nullopt when it is not one.
@@ -55,38 +34,70 @@ std::optional<std::int64_t> HoursMs(const QString& text) {
 
 }  // namespace
 
+const text::CommandHelp& DirectoryCommand() {
+    static const text::CommandHelp command{
+        .program = "hublane-directory",
+        .details =
+            "The web directory of Hublane copies: liste.php lists verified eD2k servers, listeHBL.php "
+            "the copies that announced themselves (connectHB.php), rcv.php takes the servers copies "
+            "send, and versionHBL.txt gives the current version. One log line per request goes to "
+            "standard error; SIGTERM or SIGINT ends it cleanly.",
+        .options =
+            {
+                {"listen", "ADDR:PORT", "address and port to serve (IPv6 as [ADDR]:PORT)", true},
+                {"db", "FILE|URL",
+                 "an SQLite file (created on first start) or a PostgreSQL URL "
+                 "postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?host=/socket/dir]",
+                 true},
+                {"peer-ttl", "HOURS", "copies announced within this are listed (default 6)"},
+                {"version-text", "TEXT", "the exact body of versionHBL.txt (default: this build's version)"},
+                {"allow-private", {}, "list private, loopback and other non-public addresses too"},
+                {"recheck-hours", "HOURS", "listed servers are asked again this often (default 4)"},
+                {"probes-per-second", "N",
+                 "the most description requests sent per second (default 10; 0 stops verification)"},
+                {"limit-per-minute", "N",
+                 "rcv.php and connectHB.php requests per address and minute, each (default 60; 0 for no "
+                 "limit)"},
+                {"ip-filter", "FILE",
+                 "never list, store or probe a server or copy this IP filter list blocks (ipfilter.dat or "
+                 "guarding.p2p forms, gzip too)"},
+            },
+    };
+    return command;
+}
+
 std::variant<DirectorySettings, CommandLineExit> ReadDirectoryCommandLine(const QStringList& args) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringLiteral("help"));
-    const QCommandLineOption listen(QStringLiteral("listen"), {}, QStringLiteral("ADDR:PORT"));
-    const QCommandLineOption db(QStringLiteral("db"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption peerTtl(QStringLiteral("peer-ttl"), {}, QStringLiteral("HOURS"));
-    const QCommandLineOption versionText(QStringLiteral("version-text"), {}, QStringLiteral("TEXT"));
-    const QCommandLineOption allowPrivate(QStringLiteral("allow-private"));
-    const QCommandLineOption recheck(QStringLiteral("recheck-hours"), {}, QStringLiteral("HOURS"));
-    const QCommandLineOption probes(QStringLiteral("probes-per-second"), {}, QStringLiteral("N"));
-    const QCommandLineOption limit(QStringLiteral("limit-per-minute"), {}, QStringLiteral("N"));
-    const QCommandLineOption ipFilter(QStringLiteral("ip-filter"), {}, QStringLiteral("FILE"));
-    parser.addOptions(
-        {help, listen, db, peerTtl, versionText, allowPrivate, recheck, probes, limit, ipFilter});
+    parser.addOption(help);
+    text::AddParserOptions(parser, DirectoryCommand().options);
+    const QString listen = QStringLiteral("listen");
+    const QString db = QStringLiteral("db");
+    const QString peerTtl = QStringLiteral("peer-ttl");
+    const QString versionText = QStringLiteral("version-text");
+    const QString allowPrivate = QStringLiteral("allow-private");
+    const QString recheck = QStringLiteral("recheck-hours");
+    const QString probes = QStringLiteral("probes-per-second");
+    const QString limit = QStringLiteral("limit-per-minute");
+    const QString ipFilter = QStringLiteral("ip-filter");
+    const QString helpText = Text(text::HelpText(DirectoryCommand()));
 
     if (!parser.parse(QStringList{QStringLiteral("hublane-directory")} + args)) {
         if (args.contains(QStringLiteral("--help"))) {
-            return CommandLineExit{kExitOk, kUsage + QLatin1Char('\n') + kHelp};
+            return CommandLineExit{kExitOk, helpText};
         }
         return Usage(parser.errorText());
     }
     if (parser.isSet(help)) {
-        return CommandLineExit{kExitOk, kUsage + QLatin1Char('\n') + kHelp};
+        return CommandLineExit{kExitOk, helpText};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return Usage(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     }
-    for (const QCommandLineOption& option :
-         {listen, db, peerTtl, versionText, recheck, probes, limit, ipFilter}) {
-        if (parser.values(option).size() > 1) {
-            return Usage(QStringLiteral("--%1 given twice").arg(option.names().first()));
+    for (const text::OptionHelp& option : DirectoryCommand().options) {
+        if (!option.value.empty() && parser.values(Text(option.name)).size() > 1) {
+            return Usage(QStringLiteral("--%1 given twice").arg(Text(option.name)));
         }
     }
     if (!parser.isSet(listen) || !parser.isSet(db)) {
